@@ -1,5 +1,13 @@
 // The simulator's document files: what they mean, and the clear errors for bad ones.
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include <algorithm>
+#include <random>
+#include <set>
 
 #include "hostsim/document_file.h"
 
@@ -68,6 +76,11 @@ TEST(DocumentFile, BadFilesAreNamedWithTheirProblem) {
        "loops back to marker 3"},
       {__LINE__, R"({"documents": [{"id": -1}]})", "object id"},
       {__LINE__, R"({"documents": [{"ids": {"116": 8}}]})", "first marker 8"},
+      {__LINE__, R"({"documents": [], "document": []})", "top level: unknown key \"document\""},
+      {__LINE__, R"({"documents": [{"name": "a", "marker": [{"type": "Tansel"}]}]})",
+       "documents[0]: unknown key \"marker\""},
+      {__LINE__, R"({"documents": [{"markers": [{"type": "Tansel", "txt": "x"}]}]})",
+       "documents[0].markers[0]: unknown key \"txt\""},
   };
   for (const BadFile& row : rows) {
     SCOPED_TRACE(row.line);
@@ -85,4 +98,84 @@ TEST(DocumentFile, MissingFileIsNamed) {
   std::string error;
   EXPECT_FALSE(ReadDocumentFile("/nonexistent/docs.json", docs, error));
   EXPECT_NE(error.find("/nonexistent/docs.json"), std::string::npos);
+}
+
+// Document files on a server come through the network layer; messages never show a password.
+TEST(DocumentFile, NetworkDocumentFilesAreFetched) {
+  char cache[] = "/tmp/tansel_documents_XXXXXX";
+  ASSERT_NE(mkdtemp(cache), nullptr);
+  setenv("TANSEL_NETLIB_CACHE", cache, 1);
+  httplib::Server server;
+  server.Get("/docs.json", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"documents": [{"name": "Remote", "markers": []}]})",
+                         "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+  const std::string root = "http://user:secret@127.0.0.1:" + std::to_string(port);
+  std::vector<SimDocument> docs;
+  std::string error;
+  EXPECT_TRUE(ReadDocumentFile(root + "/docs.json", docs, error)) << error;
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0].name, "Remote");
+  EXPECT_FALSE(ReadDocumentFile(root + "/missing.json", docs, error));
+  EXPECT_EQ(error, "http://127.0.0.1:" + std::to_string(port) +
+                       "/missing.json: cannot be fetched (network error 3)");
+  server.stop();
+  thread.join();
+  unsetenv("TANSEL_NETLIB_CACHE");
+  std::filesystem::remove_all(cache);
+}
+
+// Several files fill one host: whatever mix of automatic and explicit ids they use, the ids they
+// end up with are all different, and an explicit id an earlier file took is refused.
+TEST(DocumentFile, SeveralFilesNeverShareAnId) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    SimIdSpace ids;
+    std::set<uint32_t> seen;
+    const int files = 1 + static_cast<int>(random() % 4);
+    for (int f = 0; f < files; ++f) {
+      std::string json = R"({"documents": [)";
+      const int documents = 1 + static_cast<int>(random() % 3);
+      std::set<uint32_t> explicitIds;  // kept apart within the file, so only clashes with earlier
+      for (int d = 0; d < documents; ++d) {
+        if (d > 0) json += ", ";
+        json += "{";
+        uint32_t id = 1 + random() % 6;
+        if (random() % 2 == 0 && explicitIds.insert(id).second) {
+          json += R"("id": )" + std::to_string(id) + ", ";
+        }
+        json += R"("markers": [{"type": "Tansel"}, {"type": "x"}]})";
+      }
+      json += "]}";
+      std::vector<SimDocument> docs;
+      std::string error;
+      const bool clashes = std::any_of(explicitIds.begin(), explicitIds.end(),
+                                       [&](uint32_t id) { return ids.used.count(id) != 0; });
+      const std::set<uint32_t> before = ids.used;
+      const bool ok = ParseDocuments(json, "file" + std::to_string(f), ids, docs, error);
+      if (clashes) {
+        // Refused whole, naming the reason; the ids stay as they were.
+        EXPECT_FALSE(ok) << json;
+        EXPECT_NE(error.find("used by an earlier document file"), std::string::npos) << error;
+        EXPECT_EQ(ids.used, before);
+        continue;
+      }
+      // Automatic ids may still meet an explicit one later in the same file.
+      if (!ok) {
+        EXPECT_NE(error.find("is used twice"), std::string::npos) << error;
+        continue;
+      }
+      for (const SimDocument& doc : docs) {
+        EXPECT_TRUE(seen.insert(doc.id).second) << "document id " << doc.id;
+        for (const SimMarker& m : doc.markers) {
+          EXPECT_TRUE(seen.insert(m.id).second) << "marker id " << m.id;
+        }
+      }
+      EXPECT_EQ(ids.used, seen);
+    }
+  }
 }
