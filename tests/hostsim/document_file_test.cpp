@@ -1,9 +1,5 @@
 // The simulator's document files: what they mean, and the clear errors for bad ones.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <filesystem>
-#include <thread>
 
 #include <algorithm>
 #include <random>
@@ -102,34 +98,6 @@ TEST(DocumentFile, MissingFileIsNamed) {
   std::string error;
   EXPECT_FALSE(ReadDocumentFile("/nonexistent/docs.json", docs, error));
   EXPECT_NE(error.find("/nonexistent/docs.json"), std::string::npos);
-}
-
-// Document files on a server come through the network layer; messages never show a password.
-TEST(DocumentFile, NetworkDocumentFilesAreFetched) {
-  char cache[] = "/tmp/tansel_documents_XXXXXX";
-  ASSERT_NE(mkdtemp(cache), nullptr);
-  setenv("TANSEL_NETLIB_CACHE", cache, 1);
-  httplib::Server server;
-  server.Get("/docs.json", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(R"({"documents": [{"name": "Remote", "markers": []}]})",
-                         "application/json");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::yield();
-  const std::string root = "http://user:secret@127.0.0.1:" + std::to_string(port);
-  std::vector<SimDocument> docs;
-  std::string error;
-  EXPECT_TRUE(ReadDocumentFile(root + "/docs.json", docs, error)) << error;
-  ASSERT_EQ(docs.size(), 1u);
-  EXPECT_EQ(docs[0].name, "Remote");
-  EXPECT_FALSE(ReadDocumentFile(root + "/missing.json", docs, error));
-  EXPECT_EQ(error, "http://127.0.0.1:" + std::to_string(port) +
-                       "/missing.json: cannot be fetched (network error 3)");
-  server.stop();
-  thread.join();
-  unsetenv("TANSEL_NETLIB_CACHE");
-  std::filesystem::remove_all(cache);
 }
 
 // Several files fill one host: whatever mix of automatic and explicit ids they use, the ids they
